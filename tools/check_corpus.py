@@ -59,9 +59,10 @@ class State:
         self.prec, self.scale, self.vars = 32, 5, {}
 
     def show(self, v):
-        # Str writes at most kMaxDecDigits = 200,000 digits, judged from the bit length.
+        # Str writes at most kMaxDecDigits = 200,000 digits, judged from the bit length;
+        # vantrel-host shows a value whose Str is refused by its DecStr alone.
         if v != 0 and v.adjusted() + 1 + self.scale > 200000 + 3:
-            raise Raise(BAD)
+            return "(Str refused)  (" + decstr(v) + ")"
         if v != 0 and v.adjusted() + 1 + self.scale > 200000 - 3:
             raise Raise("EDGE")
         return fixed(v, self.scale) + "  (" + decstr(v) + ")"

@@ -272,13 +272,16 @@ public:
         return v;
     }
 
-    // Str, then two spaces and DecStr in parentheses, where the class declares them.
+    // Str, then two spaces and DecStr in parentheses, where the class declares them. A Str
+    // that raises (a fixed text too long to write) says so and leaves the exact value to
+    // show: the statement itself did not raise.
     std::string objectText(Value const& v) {
         std::vector<Method> const& ms = methodsOf(v);
         Method const* str = choose(ms, "Str", {});
         Method const* exact = choose(ms, "DecStr", {});
         if (str == nullptr || str->decl.result.kind != Kind::String) return "<" + v.object.className() + ">";
-        std::string text = call(v, *str, {}).text;
+        vhost::CallResult shown = vhost::call(v.object.className(), v.object, str->text, {});
+        std::string text = shown.raised.empty() ? std::move(shown.value.text) : "(Str refused)";
         if (exact && exact->decl.result.kind == Kind::String) text += "  (" + call(v, *exact, {}).text + ")";
         return text;
     }
