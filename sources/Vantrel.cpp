@@ -137,7 +137,7 @@ REALobject withInteger(REALobject self, HostInteger x, DecOp op, Order order, Ze
 // The fp functions keep about one word less than they work with, and lose more where they
 // reduce a large argument or cancel. So each call runs at W words above blockPrec (a guard
 // word and what the argument's size costs up front), bounds its error as
-//     |z - f| <= 2^(-32 (W - 1)) (2^kModelBits + 4 |e| + 8) S,
+//     |z - f| <= 2^(-32 (W - 1)) (2^10 + 4 |e| + 8) S        (the middle factor: factorBits),
 // e the operands' largest decimal exponent (DecToRR forms 10^|e| by powering), S the
 // function's error scale (|f| + |x f'|, plus 1 where the algorithm ends in a logarithm),
 // and runs again with the words still missing while the bound leaves the P-th digit open
@@ -161,9 +161,9 @@ bool zeroToNegative(bool baseZero, bool exponentNegative) {
 using FpFn = bool (*)(fp&, fp const&);
 enum Domain { AbsAtMostOne, AtLeastOne, AbsBelowOne };
 
-constexpr double kLog2Of10 = 3.321928094887362;
 constexpr double kLog10Of2 = 0.301029995663981;
-constexpr double kModelBits = 10;    // the fp functions' bound, with room, in units of W - 1 words
+constexpr double kLn10 = 2.302585092994046;
+constexpr double kLn4 = 1.3862943611198906;
 constexpr double kMarginBits = 12;   // how far below the P-th digit a first trial aims
 constexpr int kTailDigits = 8;       // digits written past the P-th to see the rounding
 constexpr uint32 kBillion = 1000000000u;
@@ -202,8 +202,6 @@ double bitsOf(fp const& v) { return v.mantissa.length == 0 ? -HUGE_VAL : Lg2(v) 
 double bitsOf(DecData const& d) {
     return isZero(d) ? -HUGE_VAL : NumBits(d.mantissa) + double(d.exponent) * kLog2Of10;
 }
-// log2 of the bound's factor for operands of decimal exponent up to |e|.
-double factorBits(double e) { return std::log2(std::exp2(kModelBits) + 4.0 * std::fabs(e) + 8.0); }
 
 // One evaluation: the operands at the working precision and the result.
 struct Trial {
@@ -262,20 +260,6 @@ double atanhScale(Trial const& t) {
 }
 double powScale(Trial const& t) { return bitsOf(t.z) + t.cond; }
 
-// blockPrec at the working words for one trial, put back on every path.
-class WorkingWords {
-public:
-    explicit WorkingWords(int64 words) : saved_(blockPrec) {
-        blockPrec = static_cast<int32>(std::min<int64>(words, std::numeric_limits<int32>::max()));
-    }
-    ~WorkingWords() { blockPrec = saved_; }
-    WorkingWords(WorkingWords const&) = delete;
-    WorkingWords& operator=(WorkingWords const&) = delete;
-
-private:
-    int32 saved_;
-};
-
 // Decimal digits of |m| (1 for 0).
 int64 digitCount(mb const& m) {
     static mb t;
@@ -284,15 +268,6 @@ int64 digitCount(mb const& m) {
     for (; effLen(t) > 1 || (effLen(t) == 1 && t.blocks[0] >= kBillion); n += 9) mbShortDiv(t, t, kBillion);
     for (uint32 v = effLen(t) == 0 ? 0 : t.blocks[0]; v >= 10; v /= 10) ++n;
     return n;
-}
-
-// log2 |m| from its top two words; -inf for zero.
-double log2Of(mb const& m) {
-    int32 n = effLen(m);
-    if (n == 0) return -HUGE_VAL;
-    double top = m.blocks[n - 1];
-    if (n > 1) top = top * 4294967296.0 + m.blocks[n - 2];
-    return std::log2(top) + 32.0 * double(n - (n > 1 ? 2 : 1));
 }
 
 enum class Verdict { Done, Open };
@@ -339,7 +314,6 @@ Verdict roundWith(DecData& r, fp const& z, double bound, int64 digits, int64 tai
         double gap = splitTail(q, side, m, k) - 1;
         double slack = sumBits(bound - e10 * kLog2Of10, 1 + double(k - tail) * kLog2Of10);
         if (gap <= slack + 1 && !settle) return Verdict::Open;
-        q.length = absLen(q.length);
         if (gap <= slack || side > 0) add(q, q, 1);
         exponent += k;
         for (int d; effLen(q) != 0 && (d = mbShortDiv(m, q, 10u)) == 0; ++exponent) equate(q, m);
@@ -382,7 +356,7 @@ bool toDigits(DecData& r, Trial& t, double upFront, Scale scale, Run run) {
     }
     // The bound must stay this many bits below |z| for the P-th digit (a unit there is
     // above |f| 10^-P; a fifth of it leaves the rounding within one unit).
-    double below = double(digits) * kLog2Of10 + 2.33;
+    double below = double(digits) * kLog2Of10 + kLog2Of5Up;
     t.words = std::max(base + 1, int64(std::ceil((below + kMarginBits + t.factor + upFront) / 32)) + 1);
     bool retried = false;
     for (;;) {
@@ -430,7 +404,7 @@ struct Through {
 // unit of the P-th digit, 0.5 10^-P, once 2|x| > P ln 10 + ln 4 (with a margin of 1).
 bool levelsAtUnit(DecData const& x, int64 digits) {
     if (digits <= 0) return false;
-    double limit = (double(digits) * 2.302585092994046 + 1.3862943611198906) / 2 + 1;
+    double limit = (double(digits) * kLn10 + kLn4) / 2 + 1;
     return bitsOf(x) > 64 || std::fabs(getDouble_Dec(x)) > limit;
 }
 
@@ -538,12 +512,8 @@ bool load(fp& a, PowOperand const& o) {
 // r := x^y to P digits; false when the fp power refuses (a negative base with a fractional
 // exponent, a result out of range), an operand is beyond fp's reach, or past the extra words.
 bool powToDigits(DecData& r, PowOperand const& x, PowOperand const& y) {
-    // A negative base with a Decimal exponent: whether the exponent is an integer, and its
-    // parity, are read on the decimal, which its fp image may have cut; |x|^y then takes
-    // the sign.
-    bool byMagnitude = y.d && isNegative(x);
-    Parity parity = byMagnitude ? parityOf(*y.d) : Parity::Even;
-    if (parity == Parity::NotInteger) return false;
+    PowerSign sign = powerSign(isNegative(x), y.d);
+    if (sign.refused) return false;
     Trial t;
     t.factor = factorBits(std::max(std::fabs(exponentOf(x)), std::fabs(exponentOf(y))));
     // The integer power gives 0 for a zero base, 0^0 too; the others give 1 there.
@@ -555,7 +525,7 @@ bool powToDigits(DecData& r, PowOperand const& x, PowOperand const& y) {
     bool done = toDigits(r, t, t.cond, powScale, [&](Trial& w) {
         myFree(w.z);
         if (!load(w.x, x) || (!y.integer && !load(w.y, y))) return Got::Refused;
-        if (byMagnitude) w.x.mantissa.length = absLen(w.x.mantissa.length);
+        if (sign.magnitude) w.x.mantissa.length = absLen(w.x.mantissa.length);
         if (zero) return Got::Exact;
         if (one) {
             init(w.z, 1);
@@ -564,7 +534,7 @@ bool powToDigits(DecData& r, PowOperand const& x, PowOperand const& y) {
         bool ok = y.integer ? pow(w.z, w.x, static_cast<int>(y.v)) : pow(w.z, w.x, w.y);
         return ok ? Got::Value : Got::Refused;
     });
-    if (done && parity == Parity::Odd) r.mantissa.length = -r.mantissa.length;
+    if (done && sign.negate) r.mantissa.length = -r.mantissa.length;
     return done;
 }
 
@@ -582,65 +552,6 @@ REALobject powerOf(REALobject r, PowOperand const& x, PowOperand const& y) {
     bool ok = fpWorkFits() ? powToDigits(dec(r), x, y) : exactOnly(dec(r), x, y);
     if (!ok) raise(kBadEntryNumber);
     return r;
-}
-
-// ---- Lg2: floor(log2 x) of the exact decimal, whatever the precision
-
-constexpr double kExactCompareBits = 2097152;  // integers this long compare in well under a second
-
-// The sign of x - 2^k for x > 0, from integers: x / 2^k = m 5^e 2^(e - k). false where
-// they would pass kExactCompareBits.
-bool signAgainstPowerOfTwo(int& sign, DecData const& x, int64 k) {
-    static mb a, b, p, five;
-    int64 e = x.exponent, twos = e - k;
-    if (NumBits(x.mantissa) + 2.33 * std::fabs(double(e)) + std::fabs(double(twos)) > kExactCompareBits) return false;
-    five = 5;
-    equate(a, x.mantissa);
-    b = 1;
-    mb& fives = e > 0 ? a : b;
-    mb& shifted = twos > 0 ? a : b;
-    power(p, five, static_cast<int>(e < 0 ? -e : e));
-    mul(fives, fives, p);
-    mbShiftLeft(shifted, shifted, static_cast<int>(twos < 0 ? -twos : twos));
-    sign = compare(a, b);
-    return true;
-}
-
-// The same through fp at rising precision, where the integers would be too long. A value
-// that is not a power of two lies a distance from 2^k that its digits bound, so a
-// precision of about those digits tells; past it the call is refused.
-bool signThroughFp(int& sign, DecData const& x, int64 k) {
-    double factor = factorBits(x.exponent);
-    int64 cap = int64(NumBits(x.mantissa) + factor + 192) / 32 + 4;
-    for (int64 w = 4;; w = std::min(2 * w, cap)) {
-        WorkingWords at(w);
-        fp a, p, d;
-        if (!toFp(a, x)) return false;
-        power2(p, static_cast<int>(k));
-        sub(d, a, p);
-        if (d.mantissa.length != 0 && double(Lg2(d)) > double(k) + factor - 32.0 * double(w - 1) + 4) {
-            sign = d.mantissa.length > 0 ? 1 : -1;
-            return true;
-        }
-        if (w >= cap) return false;
-    }
-}
-
-// floor(log2 x) for x > 0; false beyond fp's reach, or where no precision up to the
-// value's own digits tells it from a power of two.
-bool floorLog2(int32& k, DecData const& x) {
-    if (!fpReaches(x)) return false;
-    // Good to about 2^-20 at the largest exponents.
-    double estimate = log2Of(x.mantissa) + double(x.exponent) * kLog2Of10;
-    double nearest = std::floor(estimate + 0.5);
-    if (std::fabs(estimate - nearest) > 0x1p-14) {
-        k = static_cast<int32>(std::floor(estimate));
-        return true;
-    }
-    int sign = 0;
-    if (!signAgainstPowerOfTwo(sign, x, int64(nearest)) && !signThroughFp(sign, x, int64(nearest))) return false;
-    k = static_cast<int32>(nearest) - (sign < 0 ? 1 : 0);
-    return true;
 }
 
 template <void (*F)(fp&, fp const&)>
@@ -687,6 +598,11 @@ REALclassDefinition exceptionClass(char const* name) {
     return c;
 }
 
+// What "Constructor()", "DecFree()" and the destructor do alike.
+void releaseValue(REALobject self) {
+    if (self) myFree(dec(self));
+}
+
 }  // namespace
 
 // ---- the class Decimal
@@ -696,11 +612,9 @@ void DecConstructor(REALobject self) {
     if (self) init(dec(self));
 }
 
-void DecReset(REALobject self) {
-    // "Constructor()" runs after the class constructor, and a host program may call it
-    // again on an object holding a value.
-    if (self) myFree(dec(self));
-}
+// "Constructor()" runs after the class constructor, and a host program may call it again
+// on an object holding a value.
+void DecReset(REALobject self) { releaseValue(self); }
 
 void DecConstructor2(REALobject self, REALstring text) {
     if (self == nullptr) return;
@@ -736,13 +650,9 @@ void DecConstructor3(REALobject self, double x) {
     if (self && finiteDouble(x)) getDec_d(dec(self), x);
 }
 
-void DecFree(REALobject self) {
-    if (self) myFree(dec(self));
-}
+void DecFree(REALobject self) { releaseValue(self); }
 
-void DecDestructor(REALobject self) {
-    if (self) myFree(dec(self));
-}
+void DecDestructor(REALobject self) { releaseValue(self); }
 
 REALstring DecToS(REALobject self) { return self ? hostText(getString(dec(self))) : nullString; }
 REALstring DecToS2(REALobject self) { return self ? hostText(getString2(dec(self))) : nullString; }

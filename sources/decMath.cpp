@@ -6,6 +6,7 @@
 
 #include <math.h>  // exp10 or __exp10, outside the C++ standard
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -877,6 +878,26 @@ Parity parityOf(DecData const& y) {
     return (q.blocks[0] & 1u) != 0 ? Parity::Odd : Parity::Even;
 }
 
+PowerSign powerSign(bool negativeBase, DecData const* y) {
+    PowerSign s;
+    if (y == nullptr || !negativeBase) return s;
+    Parity p = parityOf(*y);
+    s.refused = p == Parity::NotInteger;
+    s.magnitude = !s.refused;
+    s.negate = p == Parity::Odd;
+    return s;
+}
+
+double factorBits(double e) {
+    constexpr double kModelBits = 10;  // the fp functions' bound, with room
+    return std::log2(std::exp2(kModelBits) + 4.0 * std::fabs(e) + 8.0);
+}
+
+WorkingWords::WorkingWords(int64 words) : saved_(blockPrec) {
+    blockPrec = static_cast<int32>(std::min<int64>(words, std::numeric_limits<int32>::max()));
+}
+WorkingWords::~WorkingWords() { blockPrec = saved_; }
+
 void RRtoDec(DecData& d, fp const& x) {
     static mb m;
     int e10 = 0;
@@ -935,16 +956,10 @@ bool powerOf(DecData& r, DecData const* a, DecData const* b, double xd, double y
         myFree(r);
         return false;
     }
-    // A negative base with a Decimal exponent: the exponent's integrality and parity come
-    // from the decimal itself, which its fp image may have cut.
-    Parity parity = Parity::Even;
-    bool negativeBase = a != nullptr ? a->mantissa.length < 0 : xd < 0;
-    if (b != nullptr && negativeBase) {
-        parity = parityOf(*b);
-        if (parity == Parity::NotInteger) {
-            myFree(r);
-            return false;
-        }
+    PowerSign sign = powerSign(a != nullptr ? a->mantissa.length < 0 : xd < 0, b);
+    if (sign.refused) {
+        myFree(r);
+        return false;
     }
     bool ok = true;
     if (a != nullptr) ok = DecToRR(X, *a) && ok;
@@ -953,7 +968,7 @@ bool powerOf(DecData& r, DecData const* a, DecData const* b, double xd, double y
         myFree(r);
         return false;
     }
-    if (b != nullptr && negativeBase) {
+    if (sign.magnitude) {
         X.mantissa.length = absLen(X.mantissa.length);
         xd = -xd;
     }
@@ -963,12 +978,81 @@ bool powerOf(DecData& r, DecData const* a, DecData const* b, double xd, double y
         case PowKind::DoubleDec: ok = pow(R, xd, Y); break;
         case PowKind::DecInt: ok = pow(R, X, n); break;
     }
-    if (parity == Parity::Odd) R.mantissa.length = -R.mantissa.length;
+    if (sign.negate) R.mantissa.length = -R.mantissa.length;
     RRtoDec(r, R);
     return ok;
 }
 
 }  // namespace
+
+// ---- Lg2: floor(log2 x) of the exact decimal
+
+namespace {
+
+constexpr double kExactCompareBits = 2097152;  // integers this long compare in well under a second
+// The fp comparison starts at kFirstWords and doubles up to the mantissa's bits plus
+// kCapMarginBits and kCapSpareWords; a difference must pass its error bound by
+// kSideMarginBits to tell the side.
+constexpr int64 kFirstWords = 4;
+constexpr double kCapMarginBits = 192;
+constexpr int64 kCapSpareWords = 4;
+constexpr double kSideMarginBits = 4;
+
+// The sign of x - 2^k for x > 0, from integers: x / 2^k = m 5^e 2^(e - k). false where
+// they would pass kExactCompareBits.
+bool signAgainstPowerOfTwo(int& sign, DecData const& x, int64 k) {
+    static mb a, b, p;
+    int64 e = x.exponent, twos = e - k;
+    if (NumBits(x.mantissa) + kLog2Of5Up * std::fabs(double(e)) + std::fabs(double(twos)) > kExactCompareBits)
+        return false;
+    equate(a, x.mantissa);
+    b = 1;
+    mb& fives = e > 0 ? a : b;
+    mb& shifted = twos > 0 ? a : b;
+    power(p, five, static_cast<int>(e < 0 ? -e : e));
+    mul(fives, fives, p);
+    mbShiftLeft(shifted, shifted, static_cast<int>(twos < 0 ? -twos : twos));
+    sign = compare(a, b);
+    return true;
+}
+
+// The same through fp at doubling precision, where the integers would be too long. The
+// precision is capped at about the mantissa's own bits plus a margin: that tells nearly
+// every value, but nothing bounds how near 2^k a long decimal may lie, so past the cap
+// the call is refused.
+bool signThroughFp(int& sign, DecData const& x, int64 k) {
+    double factor = factorBits(x.exponent);
+    int64 cap = int64(NumBits(x.mantissa) + factor + kCapMarginBits) / 32 + kCapSpareWords;
+    for (int64 w = kFirstWords;; w = std::min(2 * w, cap)) {
+        WorkingWords at(w);
+        fp a, p, d;
+        if (!toFp(a, x)) return false;
+        power2(p, static_cast<int>(k));
+        sub(d, a, p);
+        if (d.mantissa.length != 0 && double(Lg2(d)) > double(k) + factor - 32.0 * double(w - 1) + kSideMarginBits) {
+            sign = d.mantissa.length > 0 ? 1 : -1;
+            return true;
+        }
+        if (w >= cap) return false;
+    }
+}
+
+}  // namespace
+
+bool floorLog2(int32& k, DecData const& x) {
+    if (!fpReaches(x)) return false;
+    // Good to about 2^-20 at the largest exponents.
+    double estimate = log2Of(x.mantissa) + double(x.exponent) * kLog2Of10;
+    double nearest = std::floor(estimate + 0.5);
+    if (std::fabs(estimate - nearest) > 0x1p-14) {
+        k = static_cast<int32>(std::floor(estimate));
+        return true;
+    }
+    int sign = 0;
+    if (!signAgainstPowerOfTwo(sign, x, int64(nearest)) && !signThroughFp(sign, x, int64(nearest))) return false;
+    k = static_cast<int32>(nearest) - (sign < 0 ? 1 : 0);
+    return true;
+}
 
 bool pow(DecData& r, DecData const& a, DecData const& b) { return powerOf(r, &a, &b, 0, 0, 0, PowKind::DecDec); }
 

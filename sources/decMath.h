@@ -101,13 +101,44 @@ bool divDec(DecData& r, DecData const& a, DecData const& b);
 // Whether d lies within the reach of fp's binary exponent (about 10^+-600000000).
 bool fpReaches(DecData const& d);
 // x = d as an fp of blockPrec words. false, and x zero, when d lies beyond that reach or
-// past kMaxFpDigits.
+// the precision setting is past kMaxFpDigits digits.
 bool DecToRR(fp& x, DecData const& d);
 // DecToRR at any precision setting: only the reach refuses.
 bool toFp(fp& x, DecData const& d);
 // Whether y is an integer, read exactly on the decimal, and if so its parity.
 enum class Parity { NotInteger, Even, Odd };
 Parity parityOf(DecData const& y);
+// x^y with a Decimal exponent y (nullptr: none) is taken as +-|x|^y where x < 0: whether y
+// is an integer, and its parity, come from the decimal, which y's fp image may cut.
+struct PowerSign {
+    bool refused = false;    // x < 0 and y not an integer
+    bool magnitude = false;  // the fp power takes |x|
+    bool negate = false;     // and its result takes a minus sign (y odd)
+};
+PowerSign powerSign(bool negativeBase, DecData const* y);
+
+constexpr double kLog2Of10 = 3.321928094887362;
+constexpr double kLog2Of5Up = 2.33;  // log2 5 rounded up: the bits a factor 5 adds at most
+// log2 of the factor 2^10 + 4|e| + 8 that bounds, in units of 2^(-32 (W - 1)) relative,
+// the error of an fp function at W working words whose operands toFp formed from decimal
+// exponents up to |e|: 2^10 for the function, with room, the rest for the powers of ten.
+double factorBits(double e);
+// blockPrec at `words` (held at the int32 range) for one scope, put back on every path.
+class WorkingWords {
+public:
+    explicit WorkingWords(int64 words);
+    ~WorkingWords();
+    WorkingWords(WorkingWords const&) = delete;
+    WorkingWords& operator=(WorkingWords const&) = delete;
+
+private:
+    int32 saved_;
+};
+
+// k = floor(log2 x) of the exact decimal x > 0, at any precision setting. false beyond
+// fp's reach, or where no precision up to about the mantissa's own bits tells x from a
+// power of two.
+bool floorLog2(int32& k, DecData const& x);
 // d = x to N significant digits, normal form.
 void RRtoDec(DecData& d, fp const& x);
 

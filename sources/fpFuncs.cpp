@@ -401,19 +401,6 @@ namespace {
 
 void setOne(fp& z) { equate(z, constOne()); }
 
-// log2 |x| as a double, from the top 64 bits of the mantissa.
-double log2Of(fp const& x) {
-    int32 n = effLen(x.mantissa);
-    uint32 const* w = x.mantissa.blocks;
-    double top = double(w[n - 1]);
-    int64 e = int64(x.exponent) + int64(n - 1) * 32;
-    if (n > 1) {
-        top = top * 4294967296.0 + double(w[n - 2]);
-        e -= 32;
-    }
-    return std::log2(top) + double(e);
-}
-
 // Whether x^n, with log2 |x| given, stays inside the binary exponent range at the
 // current precision. A margin of a few bits leaves the rare exact edge (2^(2^31 - 1))
 // inside, since log2 of a power of two is exact. At the bottom the result's words
@@ -443,7 +430,8 @@ bool powIntCore(fp& z, fp const& x, int n) {
         return true;
     }
     int64 m = n < 0 ? -int64(n) : int64(n);
-    if (m * Lg2(x) > 2147483647LL || !powerInRange(log2Of(x), n, effLen(x.mantissa))) {
+    double lg = log2Of(x.mantissa, x.exponent);
+    if (m * Lg2(x) > 2147483647LL || !powerInRange(lg, n, effLen(x.mantissa))) {
         makeZero(z);
         return false;
     }
@@ -451,7 +439,7 @@ bool powIntCore(fp& z, fp const& x, int n) {
     // the words no longer fit the exponent range, is a positive power of 1 / x instead.
     fp const* base = &x;
     static fp inverse;
-    bool invertFirst = n < 0 && !powerInRange(log2Of(x), m, effLen(x.mantissa));
+    bool invertFirst = n < 0 && !powerInRange(lg, m, effLen(x.mantissa));
     if (invertFirst) {
         div(inverse, 1.0, x);
         base = &inverse;

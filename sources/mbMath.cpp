@@ -4,6 +4,7 @@
 #include "mbMath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -774,6 +775,19 @@ int Lg2(mb const& x) {
     int32 n = effLen(x);
     if (n == 0) return -1;
     return NumBits(x) - 1;
+}
+
+double log2Of(mb const& x, int64 shift) {
+    int32 n = effLen(x);
+    if (n == 0) return -HUGE_VAL;
+    uint32 const* w = x.blocks;
+    double top = double(w[n - 1]);
+    int64 e = shift + int64(n - 1) * 32;
+    if (n > 1) {
+        top = top * 4294967296.0 + double(w[n - 2]);
+        e -= 32;
+    }
+    return std::log2(top) + double(e);
 }
 
 mb twosComplement(mb const& x, int w) {

@@ -85,6 +85,8 @@ int mbCompareBits(mb const& x, mb const& y, int from, int to);
 int mbCountOnes(mb const& x);  // held at INT_MAX
 bool isItEven(mb const& x);
 int Lg2(mb const& x);  // floor(log2 |x|); -1 for zero
+// log2(|x| 2^shift) as a double, from the top 64 bits of |x|; -inf for zero.
+double log2Of(mb const& x, int64 shift = 0);
 
 // Two's-complement logic: negative operands become 2^(32k) - |x| on the wider
 // operand's word count k; results are the nonnegative pattern.
