@@ -1,5 +1,6 @@
 // Exact decimal numbers over mb: normal form, exact arithmetic and comparison, the
-// text, double and currency conversions, rounded division, and powers through fp.
+// text, double and currency conversions, rounded division, powers through fp, and the
+// exact floor(log2) of a decimal.
 // Small powers of ten are applied a word at a time, large ones as one product or
 // division by a power of five, in static scratch records.
 #include "decMath.h"

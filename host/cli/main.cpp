@@ -96,7 +96,8 @@ bool runStream(vcli::Session& session, std::istream& in, std::string const& name
 }
 
 // Flushes standard output; false, with a message, when what was written did not all get out
-// (a full disk, a closed pipe).
+// (a full disk). A closed pipe ends the program by SIGPIPE before that on Unix, silently,
+// as filters end there.
 bool outputWritten() {
     if (std::cout.flush()) return true;
     std::cerr << "vantrel-host: cannot write the output\n";
