@@ -1,6 +1,7 @@
 // Accuracy of the elementary functions of fp against MPFR (160 guard bits) over seeded arguments from the
 // whole domain at blockPrec 1, 2, 5, 7 and 12; the same calls check that blockPrec is kept, that aliased
-// operands and the value form agree, and that exact results that fit come out exactly.
+// operands and the value form agree, and that exact results that fit come out exactly. Integer powers at the
+// ends of the exponent range, and their refusals, at blockPrec 1, 2, 5, 20 and 100.
 // VANTREL_PRINT_ACCURACY=1 prints the measured maxima. Unit: the last place of a blockPrec-word mantissa
 // at the magnitude of s, the exact result, or where the algorithm reduces or scales its argument at the
 // working precision (sin, cos, tan, exp, sinh, cosh, pow) or cancels in 1 - x^2 (asin, acos, acosh),
@@ -301,6 +302,92 @@ TEST(FpFuncsAccuracy, EveryFunctionWithinItsModelledBound) {
     }
     char const* print = std::getenv("VANTREL_PRINT_ACCURACY");
     if (print != nullptr && print[0] == '1') std::printf("Measured maximum error\n\n%s\n", table.c_str());
+}
+
+// ---- integer powers at the ends of the exponent range ----
+
+// log2 |x^n| (returned) = K + f, f in [0, 1), and +-2^f into `scaled`. log2 x carries 64 bits more than
+// `scaled`, which the factor n < 2^31 leaves below the guard bits; the exponents MPFR sees stay small
+// (they are 32-bit in the m32 build).
+double powerOf(mpfr_ptr scaled, long long& K, fp const& x, int n) {
+    mpfr_prec_t p = mpfr_get_prec(scaled) + 64;
+    Mpfr X(2), L(p), k(p);
+    exactMpfr(X.get(), x);
+    mpfr_abs(X.get(), X.get(), MPFR_RNDN);
+    mpfr_log2(L.get(), X.get(), MPFR_RNDN);
+    mpfr_mul_si(L.get(), L.get(), n, MPFR_RNDN);
+    double lg = mpfr_get_d(L.get(), MPFR_RNDN);
+    mpfr_floor(k.get(), L.get());
+    K = static_cast<long long>(mpfr_get_d(k.get(), MPFR_RNDN));
+    mpfr_sub(L.get(), L.get(), k.get(), MPFR_RNDN);
+    mpfr_exp2(scaled, L.get(), MPFR_RNDN);
+    if (x.mantissa.length < 0 && n % 2 != 0) mpfr_neg(scaled, scaled, MPFR_RNDN);
+    return lg;
+}
+
+// pow(x, n) near both ends of the range, where a negative power of x < 1 whose |n|-th power would fall into
+// the bottom band is formed from 1 / x. Error model at W = max(bp, 2) words, u = 2^-32W: a rounding made
+// before j squarings counts 2^j times, so the squarings weigh 2|n| - 1 and the products by the base |n|;
+// the base's own rounding (1 / x) counts |n| times, or the final 1 / r once: below 4 |n| roundings of at
+// most 1.01 u (the quotient is truncated a word further down), plus a unit for the cut to one word.
+TEST(FpFuncsAccuracy, IntegerPowersAtTheRangeEndsWithinTheirBoundOrRefused) {
+    constexpr double kTop = 2147483647.0, kBottom = -2147483648.0;
+    Generator g(0x70E0F1u);
+    for (int bp : {1, 2, 5, 20, 100}) {
+        PrecScope prec(bp);
+        int const W = bp < 2 ? 2 : bp;
+        double const band = kTop - 32.0 * W - 64;  // above it x^|n| of x < 1 would be in the bottom band
+        fp const tenth("0.1"), half = fpOf("1", -1);
+        // 10^646456950, 2^2147483600 and 2^(2^31 - 1) (exact), 2^(2^31) (out), 10^646456992, 10^646456993 (log2
+        // 2^31 - 0.82: its top bit still fits), 10^646456994 (out); at the bottom 2^-2147483600, 2^-(2^31 - 1)
+        // (no room for the words), 10^-646456992 and 10^-646456900 (room for a few words)
+        std::vector<std::pair<fp, int>> cases = {
+            {tenth, -646456950}, {half, -2147483600}, {half, -2147483647}, {fpOf("1", -2), -1073741824},
+            {tenth, -646456992}, {tenth, -646456993}, {tenth, -646456994}, {half, 2147483600},
+            {fpOf("1", 1), -2147483647}, {tenth, 646456992}, {fp("10"), -646456900}};
+        Mpfr xr(32 * bp);
+        for (int i = 0; i < 240; ++i) {  // top band, below it, x > 1 to the top, both kinds to the bottom
+            int kind = i % 6 < 3 ? 0 : i % 6 - 2;
+            bool small = kind != 2 && (kind != 3 || g.coin());
+            wide(small ? -60 : 1, small ? -2 : 60)(xr.get(), g, bp);
+            double lx = std::log2(std::fabs(mpfr_get_d(xr.get(), MPFR_RNDN)));
+            double target = kind == 0   ? kTop - g.intIn(-40, 32 * W + 64)
+                            : kind == 1 ? band - g.intIn(8, 4000)
+                            : kind == 2 ? kTop - g.intIn(-40, 200)
+                                        : kBottom + g.intIn(0, 32 * W + 140);
+            double n = std::nearbyint(target / lx);
+            if (std::fabs(n) <= 2147483647.0) cases.emplace_back(fpOfMpfr(xr.get()), static_cast<int>(n));
+        }
+        Mpfr scaled(32 * bp + kGuard);
+        int inverted = 0, deep = 0, refusedTop = 0, refusedBottom = 0;
+        for (auto const& [x, n] : cases) {
+            long long K = 0;
+            double lg = powerOf(scaled.get(), K, x, n);
+            fp z("99"), a = x;
+            bool ok = pow(z, x, n), okAliased = pow(a, a, n);
+            std::string what = show(x) + " ^ " + std::to_string(n) + " (log2 " + std::to_string(lg) +
+                               ") at blockPrec " + std::to_string(bp) + ": " + (ok ? "got " : "refused, ") + show(z);
+            EXPECT_TRUE(ok == okAliased && sameFp(a, z) && sameFp(pow(x, n), z) && blockPrec == bp) << what;
+            // must come out: log2 at most 2^31 - 1 and above the bottom band (W words and a 64-bit margin); must
+            // be refused: 2^(2^31) or more, or no room for bp words; in between either (a refusal leaves zero)
+            if (!ok) {
+                EXPECT_TRUE(!(lg <= kTop && lg >= kBottom + 32.0 * W + 65) && z.mantissa.length == 0) << what;
+                (lg > 0 ? refusedTop : refusedBottom) += 1;
+                continue;
+            }
+            EXPECT_TRUE(lg < kTop + 1 && lg >= kBottom + 32.0 * bp - 1 && absLength(z.mantissa) <= bp) << what;
+            bool invert = n < 0 && lg > band;
+            inverted += invert, deep += invert && lg > kTop - 32.0 * W + 2;
+            fp r = z;  // z / 2^K, its exponent kept off the range ends so that a wrong one shows
+            r.exponent = static_cast<int32>(std::max(-(1LL << 30), std::min(1LL << 30, r.exponent - K)));
+            double bound = 4.04 * std::fabs(double(n)) * std::ldexp(1.0, 32 * (bp - W)) + (W > bp ? 1 : 0);
+            if (mpz_popcount(absOf(toMpz(x.mantissa))) == 1) bound = 0;  // a power of two comes out exactly
+            EXPECT_LE(unitsOff(r, scaled.get(), scaled.get(), bp), bound) << what;
+        }
+        // the cases reach the inverted powers, those whose x^|n| would have no exponent left, and both refusals
+        EXPECT_TRUE(inverted >= 40 && deep >= 20 && refusedTop >= 5 && refusedBottom >= 5)
+            << bp << ": " << inverted << " " << deep << " " << refusedTop << " " << refusedBottom;
+    }
 }
 
 }  // namespace
