@@ -157,6 +157,7 @@ struct State {
     std::set<void const*> stringData;
     std::string refused;
     unsigned char fill = 0;
+    long failIn = 0;  // failAllocation's countdown; 0: off
     bool inCall = false;
     bool lostInCall = false;  // a service of this call failed for want of memory
     std::vector<REALobject> createdInCall;
@@ -263,13 +264,24 @@ MethodRec methodRecord(HostMethodEntry const* entry, std::string const& where) {
 
 // ---- objects and strings
 
+// failAllocation's hook. Called where the host may allocate, whether or not it does this
+// time, so that a test reaches each point whatever the capacities left by earlier calls.
+void beforeAllocation() {
+    State& s = st();
+    if (s.failIn == 0 || --s.failIn > 0) return;
+    ++s.stats.failedAllocations;
+    throw std::bad_alloc();
+}
+
 REALobject allocObject(ClassRec* cls) {
     std::uint32_t size = cls->def ? cls->def->dataSize : 0;
+    beforeAllocation();
     void* mem = std::calloc(1, kDataOffset + size);
     if (mem == nullptr) throw std::bad_alloc();
     std::memset(static_cast<unsigned char*>(mem) + kDataOffset, st().fill, size);
     auto* o = new (mem) REALobjectStruct{cls, 1};
     try {
+        beforeAllocation();
         st().objects.insert(o);
     } catch (std::bad_alloc const&) {
         std::free(mem);
@@ -302,8 +314,10 @@ void release(REALobject o) {
 }
 
 REALstring newString(std::string bytes) {
+    beforeAllocation();
     auto* s = new REALstringStruct{1, std::move(bytes)};
     try {
+        beforeAllocation();
         st().strings.insert(s);
     } catch (std::bad_alloc const&) {
         delete s;
@@ -330,6 +344,7 @@ bool takeFrom(std::vector<REALobject>& v, REALobject o) {
 // Room for one more, so that the push_back after it cannot throw.
 template <class T>
 void reserveOne(std::vector<T>& v) {
+    beforeAllocation();
     if (v.size() == v.capacity()) v.reserve(v.empty() ? 8 : 2 * v.size());
 }
 
@@ -417,6 +432,7 @@ REALstring svcBuildString(char const* bytes, std::int32_t count, std::uint32_t e
     if (count < 0 || (count > 0 && bytes == nullptr)) fatal("string built from a negative count or nil bytes");
     try {
         if (st().inCall) reserveOne(st().builtInCall);
+        beforeAllocation();
         REALstring s = newString(std::string(bytes ? bytes : "", static_cast<std::size_t>(count)));
         if (st().inCall) st().builtInCall.push_back(s);
         return s;
@@ -431,9 +447,12 @@ bool svcGetStringData(REALstring s, std::uint32_t encoding, HostStringData* out)
     if (s == nullptr || encoding != kEncodingUTF8) return false;
     if (st().strings.count(s) == 0) fatal("string data of a string the host does not know");
     // A copy of its own, so a missing dispose shows as a leak.
-    char* copy = static_cast<char*>(std::malloc(s->bytes.size() + 1));
+    char* copy = nullptr;
     try {
+        beforeAllocation();
+        copy = static_cast<char*>(std::malloc(s->bytes.size() + 1));
         if (copy == nullptr) throw std::bad_alloc();
+        beforeAllocation();
         st().stringData.insert(copy);
     } catch (std::bad_alloc const&) {
         std::free(copy);
@@ -556,6 +575,7 @@ void finishCall(CallResult& r, REALobject retObject, REALstring retString) {
         } else {
             if (s.strings.count(retString) == 0) fatal("a method returned a string the host does not know");
             try {
+                beforeAllocation();
                 r.value.text = retString->bytes;
             } catch (std::bad_alloc const&) {
                 complete = false;
@@ -577,7 +597,10 @@ void finishCall(CallResult& r, REALobject retObject, REALstring retString) {
     }
     for (REALobject e : s.raisedInCall) {
         try {
-            if (complete) r.raised.push_back(e->cls->name);
+            if (complete) {
+                beforeAllocation();
+                r.raised.push_back(e->cls->name);
+            }
         } catch (std::bad_alloc const&) {
             complete = false;
         }
@@ -727,7 +750,8 @@ void* resolve(char const* entryName) {
         {HOST_ENTRY_GET_STRING_DATA, address<HostGetStringDataFn>(&svcGetStringData)},
         {HOST_ENTRY_DISPOSE_STRING_DATA, address<HostDisposeStringDataFn>(&svcDisposeStringData)},
     };
-    // No std::string here: the plug-in calls this, and no exception may cross its frames.
+    // The plug-in calls this, so no exception may cross it: the lookup allocates nothing, and
+    // only the unknown name's message does, on the way to ending the process.
     for (auto const& e : entries)
         if (entryName && std::strcmp(entryName, e.first) == 0) return e.second;
     fatal("the plug-in asked for the unknown entry \"" + std::string(entryName ? entryName : "(nil)") + "\"");
@@ -866,6 +890,7 @@ CallResult callModule(std::string const& decl, std::vector<Value> const& args) {
 
 void refuseNewInstance(std::string const& className) { st().refused = className; }
 void fillInstanceData(unsigned char byte) { st().fill = byte; }
+void failAllocation(long n) { st().failIn = n < 0 ? 0 : n; }
 
 Stats stats() {
     Stats s = st().stats;

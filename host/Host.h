@@ -150,6 +150,11 @@ void refuseNewInstance(std::string const& className);
 // runs, as a host that hands over raw memory would leave it; 0, the default, zeroes it.
 void fillInstanceData(unsigned char byte);
 
+// Makes the host's Nth allocation from now on fail, once, as out of memory does; 0, the
+// default, fails none. Counted over the host's allocations for objects, strings, string
+// data and the records of a call, in newObject and the calls alike.
+void failAllocation(long n);
+
 struct Stats {
     long liveObjects = 0;
     long liveStrings = 0;
@@ -157,6 +162,7 @@ struct Stats {
     long droppedObjects = 0;       // created during a call, neither returned nor raised
     long droppedStrings = 0;       // built during a call and not returned
     long nilExceptions = 0;        // raise called with nil
+    long failedAllocations = 0;    // made to fail by failAllocation
     long constructorRuns = 0;
     long destructorRuns = 0;
 };

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
 #include <tuple>
@@ -587,6 +589,70 @@ TEST_F(Vantrel, ConstructorsOnRawInstanceData) {
             EXPECT_EQ(t.destructorRuns - s.destructorRuns, t.constructorRuns - s.constructorRuns) << i;
             EXPECT_EQ(t.liveObjects, s.liveObjects) << i;
         }
+    }
+}
+
+// The host's allocations failing one at a time, first to last, under calls of each kind
+// (object, String and raised results; the String constructor reading its argument): each
+// run either ends as it does with memory to spare or reports std::bad_alloc with the call
+// undone, no object, string or string data left and the operands as they were.
+TEST_F(Vantrel, OutOfMemoryInCalls) {
+    Object a = decimal("1.5"), b = decimal("-2.25"), zero = decimal("0"), neg = decimal("-4"), sq = decimal("2.25");
+    const std::pair<Object, char const*> operands[] = {{a, "15e-1"}, {b, "-225e-2"}, {zero, "0e0"}, {neg, "-4e0"}, {sq, "225e-2"}};
+    struct Row {
+        char const* what;
+        std::function<CallResult()> run;
+        char const *exception, *result;  // result: a String result, else the DecStr of the object
+    };
+    const Row rows[] = {
+        {"a + b", [&] { return call("Decimal", a, "Operator_Add(x As Decimal) As Decimal", {obj(b)}); }, "", "-75e-2"},
+        {"a.Str()", [&] { return call("Decimal", a, "Str() As String", {}); }, "", "1.500000"},
+        {"a.DecStr()", [&] { return call("Decimal", a, "DecStr() As String", {}); }, "", "15e-1"},
+        {"DecStr(b)", [&] { return callModule("DecStr(x As Decimal) As String", {obj(b)}); }, "", "-225e-2"},
+        {"New Decimal(\"1.5\")", [] { CallResult r; r.value = obj(construct("Decimal", kDecls[1], {vhost::str("1.5")}, &r)); return r; },
+         "", "15e-1"},
+        {"a / 0", [&] { return call("Decimal", a, "Operator_Divide(x As Decimal) As Decimal", {obj(zero)}); },
+         "DecDivideByZeroException", "15e-1"},
+        {"Sqrt(-4)", [&] { return callModule("Sqrt(x As Decimal) As Decimal", {obj(neg)}); }, "DecNegativeNumberException", "-4e0"},
+        {"Sqrt(2.25)", [&] { return callModule("Sqrt(x As Decimal) As Decimal", {obj(sq)}); }, "", "15e-1"}};
+    struct HookOffAfter {
+        ~HookOffAfter() { failAllocation(0); }
+    } hookOffAfter;
+    for (Row const& row : rows) {
+        long failed = 0;
+        for (long n = 1;; ++n) {
+            std::string what = std::string(row.what) + ", allocation " + std::to_string(n);
+            ASSERT_LT(n, 1000) << what;
+            Stats s = stats();
+            CallResult r;
+            bool threw = false;
+            failAllocation(n);
+            try {
+                r = row.run();
+            } catch (std::bad_alloc const&) {
+                threw = true;
+            }
+            failAllocation(0);
+            Stats t = stats();
+            bool fired = t.failedAllocations != s.failedAllocations;
+            EXPECT_EQ(threw, fired) << what;
+            if (threw) {
+                ++failed;
+                // What a failed call made and lost counts as dropped; TearDown is for the rest.
+                before_.droppedObjects += t.droppedObjects - s.droppedObjects;
+                before_.droppedStrings += t.droppedStrings - s.droppedStrings;
+            } else {
+                EXPECT_EQ(r.exception(), row.exception) << what;
+                EXPECT_EQ(r.value.kind == Kind::String ? r.value.text : decStr(r.value.object), row.result) << what;
+                r = CallResult();
+            }
+            t = stats();
+            EXPECT_EQ(std::tie(t.liveObjects, t.liveStrings, t.openStringData),
+                      std::tie(s.liveObjects, s.liveStrings, s.openStringData)) << what;
+            for (auto const& [o, text] : operands) EXPECT_EQ(decStr(o), text) << what;
+            if (!fired) break;
+        }
+        EXPECT_GT(failed, 0) << row.what;
     }
 }
 
