@@ -986,6 +986,38 @@ bool powerOf(DecData& r, DecData const* a, DecData const* b, double xd, double y
 
 }  // namespace
 
+bool pow(DecData& r, DecData const& a, DecData const& b) { return powerOf(r, &a, &b, 0, 0, 0, PowKind::DecDec); }
+
+bool pow(DecData& r, DecData const& a, double y) { return powerOf(r, &a, nullptr, 0, y, 0, PowKind::DecDouble); }
+
+bool pow(DecData& r, double x, DecData const& b) { return powerOf(r, nullptr, &b, x, 0, 0, PowKind::DoubleDec); }
+
+bool pow(DecData& r, DecData const& a, int n) { return powerOf(r, &a, nullptr, 0, 0, n, PowKind::DecInt); }
+
+DecData pow(DecData const& a, DecData const& b) {
+    DecData r;
+    pow(r, a, b);
+    return r;
+}
+
+DecData pow(DecData const& a, double y) {
+    DecData r;
+    pow(r, a, y);
+    return r;
+}
+
+DecData pow(double x, DecData const& b) {
+    DecData r;
+    pow(r, x, b);
+    return r;
+}
+
+DecData pow(DecData const& a, int n) {
+    DecData r;
+    pow(r, a, n);
+    return r;
+}
+
 // ---- Lg2: floor(log2 x) of the exact decimal
 
 namespace {
@@ -1053,36 +1085,4 @@ bool floorLog2(int32& k, DecData const& x) {
     if (!signAgainstPowerOfTwo(sign, x, int64(nearest)) && !signThroughFp(sign, x, int64(nearest))) return false;
     k = static_cast<int32>(nearest) - (sign < 0 ? 1 : 0);
     return true;
-}
-
-bool pow(DecData& r, DecData const& a, DecData const& b) { return powerOf(r, &a, &b, 0, 0, 0, PowKind::DecDec); }
-
-bool pow(DecData& r, DecData const& a, double y) { return powerOf(r, &a, nullptr, 0, y, 0, PowKind::DecDouble); }
-
-bool pow(DecData& r, double x, DecData const& b) { return powerOf(r, nullptr, &b, x, 0, 0, PowKind::DoubleDec); }
-
-bool pow(DecData& r, DecData const& a, int n) { return powerOf(r, &a, nullptr, 0, 0, n, PowKind::DecInt); }
-
-DecData pow(DecData const& a, DecData const& b) {
-    DecData r;
-    pow(r, a, b);
-    return r;
-}
-
-DecData pow(DecData const& a, double y) {
-    DecData r;
-    pow(r, a, y);
-    return r;
-}
-
-DecData pow(double x, DecData const& b) {
-    DecData r;
-    pow(r, x, b);
-    return r;
-}
-
-DecData pow(DecData const& a, int n) {
-    DecData r;
-    pow(r, a, n);
-    return r;
 }
