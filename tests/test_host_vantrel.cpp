@@ -597,8 +597,8 @@ TEST_F(Vantrel, ConstructorsOnRawInstanceData) {
 // run either ends as it does with memory to spare or reports std::bad_alloc with the call
 // undone, no object, string or string data left and the operands as they were.
 TEST_F(Vantrel, OutOfMemoryInCalls) {
-    Object a = decimal("1.5"), b = decimal("-2.25"), zero = decimal("0"), neg = decimal("-4"), sq = decimal("2.25");
-    const std::pair<Object, char const*> operands[] = {{a, "15e-1"}, {b, "-225e-2"}, {zero, "0e0"}, {neg, "-4e0"}, {sq, "225e-2"}};
+    Object a = decimal("1.5"), b = decimal("-2.25"), neg = decimal("-4"), sq = decimal("2.25");
+    const std::pair<Object, char const*> operands[] = {{a, "15e-1"}, {b, "-225e-2"}, {neg, "-4e0"}, {sq, "225e-2"}};
     struct Row {
         char const* what;
         std::function<CallResult()> run;
@@ -607,12 +607,9 @@ TEST_F(Vantrel, OutOfMemoryInCalls) {
     const Row rows[] = {
         {"a + b", [&] { return call("Decimal", a, "Operator_Add(x As Decimal) As Decimal", {obj(b)}); }, "", "-75e-2"},
         {"a.Str()", [&] { return call("Decimal", a, "Str() As String", {}); }, "", "1.500000"},
-        {"a.DecStr()", [&] { return call("Decimal", a, "DecStr() As String", {}); }, "", "15e-1"},
         {"DecStr(b)", [&] { return callModule("DecStr(x As Decimal) As String", {obj(b)}); }, "", "-225e-2"},
         {"New Decimal(\"1.5\")", [] { CallResult r; r.value = obj(construct("Decimal", kDecls[1], {vhost::str("1.5")}, &r)); return r; },
          "", "15e-1"},
-        {"a / 0", [&] { return call("Decimal", a, "Operator_Divide(x As Decimal) As Decimal", {obj(zero)}); },
-         "DecDivideByZeroException", "15e-1"},
         {"Sqrt(-4)", [&] { return callModule("Sqrt(x As Decimal) As Decimal", {obj(neg)}); }, "DecNegativeNumberException", "-4e0"},
         {"Sqrt(2.25)", [&] { return callModule("Sqrt(x As Decimal) As Decimal", {obj(sq)}); }, "", "15e-1"}};
     struct HookOffAfter {

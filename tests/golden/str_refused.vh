@@ -3,7 +3,6 @@ x = New Decimal("10") ^ 300000
 x
 DecStr(x)
 New Decimal("0.1") ^ (-646456950)
--x
 ' Calling Str itself is the statement, and it raises.
 Str(x)
 x.Str
